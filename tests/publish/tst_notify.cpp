@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using session::Event;
@@ -34,6 +36,8 @@ public:
     };
     QList<Request> requests;
     int status = 200;
+    // Answers in its own way instead (a stream, a redirect, a trickle).
+    std::function<void(QTcpSocket *)> answer;
 
     // Over TLS with the certificate and key given, else plain HTTP.
     bool listen(quint16 port = 0, const QString &cert = {}, const QString &key = {})
@@ -104,13 +108,27 @@ private:
             return;
         requests.append({head, buffer.mid(end + 4, length)});
         buffer.remove(0, end + 4 + length);
-        if (status)
+        if (answer)
+            answer(s);
+        else if (status)
             s->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) +
                      " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
     }
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
+
+// The resident size of this process, in kB.
+qint64 residentKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 Event makeEvent(Event::Kind kind, const QDateTime &t, int mean, int gust, int instant,
                 site::Work work, bool latched, const QString &detail = {})
@@ -196,6 +214,16 @@ private slots:
             << u"Header1= is not"_s << defaults;
         QTest::newRow("neither hook nor command")
             << QStringList{u"Notify/Repeat=5"_s} << true << u"names neither"_s << defaults;
+        // Nothing that would let a header in, or a file be read without end.
+        QTest::newRow("a line break in ContentType")
+            << QStringList{u"Notify/Command=/bin/true"_s, u"Notify/ContentType=a/b\r\nX-I: 1"_s}
+            << true << u"ContentType= holds a line break"_s << defaults;
+        QTest::newRow("a control in a header")
+            << QStringList{u"Notify/Command=/bin/true"_s, u"Notify/Header1=X-A: b\x01"_s} << true
+            << u"Header1= is not"_s << defaults;
+        QTest::newRow("a folder as CaFile")
+            << QStringList{u"Notify/Command=/bin/true"_s, u"Notify/CaFile=/"_s} << true
+            << u"CaFile= is not a file of at most 1 MiB"_s << defaults;
     }
     void settingsFromTheFile()
     {
@@ -263,8 +291,12 @@ private slots:
         out.event(makeEvent(Event::Kind::StopBegins, t, 100, 140, 120, site::Work::Stop, false));
         out.event(
             makeEvent(Event::Kind::Storm, t.addSecs(169), 118, 314, 314, site::Work::Stop, true));
-        out.event(makeEvent(Event::Kind::Acknowledged, t.addSecs(1200), 62, 90, 50,
-                            site::Work::Caution, false, u"点検者=山田 太郎;結果=異常なし"_s));
+        Event signedOff =
+            makeEvent(Event::Kind::Acknowledged, t.addSecs(1200), 62, 90, 50, site::Work::Caution,
+                      false, u"点検者=山田 太郎;結果=異常なし"_s);
+        signedOff.at.site.inspection = {u"山田 太郎"_s, u"異常なし"_s, 1, site::Latch::Crane,
+                                        false};
+        out.event(signedOff);
         session::Event lost = makeEvent(Event::Kind::LinkLost, t.addSecs(1300), -1, -1, 0,
                                         site::Work::Undecided, false);
         lost.at.receiving = false;
@@ -291,7 +323,7 @@ private slots:
                 u"{\"event\":\"storm\",\"text\":\"暴風 点検要\",\"time\":\""_s +
                     iso(t.addSecs(169)) + u"\","_s + common +
                     u"\"mean\":11.8,\"gust\":31.4,\"instant\":31.4,\"work\":\"stop\",\"storm\":true}"_s,
-                u"{\"event\":\"inspection\",\"text\":\"点検確認\",\"time\":\""_s +
+                u"{\"event\":\"inspection\",\"text\":\"点検確認 異常なし — 山田 太郎\",\"time\":\""_s +
                     iso(t.addSecs(1200)) + u"\","_s + common +
                     u"\"mean\":6.2,\"gust\":9.0,\"instant\":5.0,\"work\":\"caution\",\"storm\":"
                     u"false,"
@@ -507,8 +539,184 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(hook.requests.size(), 4, 10000);
         QCOMPARE(hook.bodies(),
-                 (QStringList{u"stop 作業中止 10.0"_s, u"stop 作業中止 10.1"_s,
-                              u"stop 作業中止 10.2"_s, u"stop_end 作業中止基準を下回る 9.9"_s}));
+                 (QStringList{u"stop 作業中止 10.0"_s, u"stop 作業中止 (継続中 1分) 10.1"_s,
+                              u"stop 作業中止 (継続中 2分) 10.2"_s,
+                              u"stop_end 作業中止基準を下回る 9.9"_s}));
+    }
+
+    // Hostile answers from a hook: a body that never ends, redirects to another origin
+    // (which must receive nothing, least of all the token), an answer that trickles in.
+    // Memory stays bounded; each is a failure said with its reason.
+    void hostileHookAnswers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a body without end") << "stream" << true << "HTTP 200: xxxx";
+        QTest::newRow("302 elsewhere") << "302" << false << "redirected to 127.0.0.1, not followed";
+        QTest::newRow("307 elsewhere") << "307" << false << "redirected to 127.0.0.1, not followed";
+        QTest::newRow("an answer that trickles")
+            << "trickle" << false << "no whole answer within 1";
+    }
+    void hostileHookAnswers()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, ok);
+        QFETCH(QString, answer);
+        Listener other; // another origin
+        QVERIFY(other.listen());
+        Listener hook;
+        QVERIFY(hook.listen());
+        QTimer feed;
+        hook.answer = [&](QTcpSocket *s) {
+            if (mode == u"stream"_s) {
+                s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                // As fast as the socket takes it, for as long as it is open.
+                connect(&feed, &QTimer::timeout, s, [s] {
+                    if (s->bytesToWrite() < (1 << 20))
+                        s->write(QByteArray(1 << 20, 'x'));
+                });
+                feed.start(0);
+            } else if (mode == u"trickle"_s) {
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+                connect(&feed, &QTimer::timeout, s, [s] { s->write("x"); });
+                feed.start(100);
+            } else {
+                const QByteArray to = u"http://127.0.0.1:%1/steal"_s.arg(other.port()).toLatin1();
+                s->write("HTTP/1.1 " + mode.toLatin1() + " Moved\r\nLocation: " + to +
+                         "\r\nContent-Length: 0\r\n\r\n");
+            }
+        };
+        publish::NotifySettings settings = settingsFor(hook.url());
+        settings.target.headers = {{"Authorization", "Bearer s3cr3t-t0ken"}};
+        settings.target.requestBoundMs = 1000;
+        platform::NotifySender sender(settings.target);
+        sender.setRetrying(false);
+        QSignalSpy tried(&sender, &platform::NotifySender::tried);
+        [[maybe_unused]] const qint64 before = residentKb();
+        sender.send({u"stop"_s, {}, "{\"event\":\"stop\"}", {}});
+        QTRY_COMPARE_WITH_TIMEOUT(tried.size(), 1, 10000);
+        feed.stop();
+        QCOMPARE(tried[0][2].toBool(), ok);
+        const QString said = tried[0][4].toString();
+        QVERIFY2(said.contains(answer), qPrintable(said));
+        QVERIFY2(!said.contains(u"s3cr3t"_s), qPrintable(said));
+        QCOMPARE(other.requests.size(), 0);
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(residentKb() - before < 64 * 1024,
+                 qPrintable(u"%1 kB more"_s.arg(residentKb() - before)));
+#endif
+    }
+
+    // Every configured secret is masked wherever it stands, whatever its length; the
+    // text keeps its shape.
+    void secretsNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a hook's echo")
+            << u"401 invalid token HDRSECRET for user alice query QTOKEN"_s
+            << u"401 invalid token *** for user *** query ***"_s;
+        QTest::newRow("the whole header value") << u"got Bearer HDRSECRET"_s << u"got ***"_s;
+        QTest::newRow("a short value as a word, not inside one")
+            << u"key k9 rejected; HTTP 401 k9x"_s << u"key *** rejected; HTTP 401 k9x"_s;
+        QTest::newRow("the URL and its password")
+            << u"POST http://alice:pw0rd@127.0.0.1:8/hook/PATHTOKEN?token=QTOKEN&x=1 failed, pw0rd"_s
+            << u"POST http://127.0.0.1:8/… failed, ***"_s;
+    }
+    void secretsNeverShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        platform::NotifyTarget t;
+        t.url = u"http://alice:pw0rd@127.0.0.1:8/hook/PATHTOKEN?token=QTOKEN&x=1"_s;
+        t.headers = {{"Authorization", "Bearer HDRSECRET"}, {"X-Key", "k9"}};
+        QCOMPARE(platform::hideSecrets(text, t), shown);
+    }
+
+#ifndef Q_OS_WIN
+    // A command that floods its error output keeps no more than its last line in memory;
+    // one that hangs with a child of its own is ended with that child at the bound.
+    void commandsThatMisbehave_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("boundMs"); // room for 100 MB under the sanitizers
+        QTest::newRow("100 MB of errors")
+            << QByteArray("head -c 100000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo 'relay: "
+                          "last' >&2; exit 2")
+            << "exit code 2: relay: last" << 60000;
+        QTest::newRow("a child that hangs")
+            << QByteArray("sleep 60 & echo $! > \"$0.child\"; wait") << "ended after" << 1500;
+    }
+    void commandsThatMisbehave()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, answer);
+        QFETCH(int, boundMs);
+        QTemporaryDir dir;
+        const QString command = dir.filePath(u"lamp.sh"_s);
+        QFile f(command);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        publish::NotifySettings s = settingsFor({}, command);
+        s.target.commandBoundMs = boundMs;
+        platform::NotifySender sender(s.target);
+        sender.setRetrying(false);
+        QSignalSpy tried(&sender, &platform::NotifySender::tried);
+        [[maybe_unused]] const qint64 before = residentKb();
+        sender.send({u"stop"_s, {}, {}, {}});
+        QTRY_COMPARE_WITH_TIMEOUT(tried.size(), 1, boundMs + 10000);
+        QVERIFY2(tried[0][4].toString().startsWith(answer), qPrintable(tried[0][4].toString()));
+#ifndef __SANITIZE_ADDRESS__ // (the sanitizer keeps freed memory in quarantine)
+        QVERIFY2(residentKb() - before < 32 * 1024,
+                 qPrintable(u"%1 kB more"_s.arg(residentKb() - before)));
+#endif
+        QFile child(command + u".child"_s);
+        if (child.open(QIODevice::ReadOnly)) {
+            const pid_t pid = pid_t(child.readAll().trimmed().toLongLong());
+            QVERIFY(pid > 0);
+            // Gone, or a zombie that waits for its new parent, once its group was ended.
+            auto alive = [pid] {
+                QFile stat(u"/proc/%1/stat"_s.arg(pid));
+                return stat.open(QIODevice::ReadOnly) &&
+                       stat.readAll().split(')').value(1).trimmed().left(1) != "Z";
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(), 5000);
+        }
+    }
+#endif
+
+    // A JSON template with values that are not known: null where the placeholder stands
+    // as a value, empty inside a string; a text standing as a value becomes a string.
+    void templatesWithUnknownValues_data()
+    {
+        QTest::addColumn<QString>("tmpl");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("a number unknown") << u"{\"m\":{mean}}"_s << u"{\"m\":null}"_s;
+        QTest::newRow("inside a string")
+            << u"{\"t\":\"mean {mean} m/s\"}"_s << u"{\"t\":\"mean  m/s\"}"_s;
+        QTest::newRow("a text as a value")
+            << u"{\"w\":{work},\"g\":{gust}}"_s << u"{\"w\":\"stop\",\"g\":31.4}"_s;
+        QTest::newRow("an escaped quote keeps the string open")
+            << u"{\"t\":\"a \\\"q\\\" {mean}\",\"d\":{detail}}"_s
+            << u"{\"t\":\"a \\\"q\\\" \",\"d\":null}"_s;
+    }
+    void templatesWithUnknownValues()
+    {
+        QFETCH(QString, tmpl);
+        QFETCH(QString, body);
+        publish::Notice n;
+        n.code = u"stop"_s;
+        n.gust = 31.4;
+        n.work = u"stop"_s;
+        const QByteArray out = publish::fillTemplate(tmpl, n, true);
+        QCOMPARE(QString::fromUtf8(out), body);
+        QJsonParseError error;
+        QJsonDocument::fromJson(out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
     }
 
 #ifdef QV475_EXE
